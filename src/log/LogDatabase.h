@@ -1,0 +1,72 @@
+// Where the results log lives (an SQLite file or a PostgreSQL server), opening a connection
+// with the schema brought up to date, and writing and reading entries.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtSql/QSqlDatabase>
+#include <optional>
+
+#include "log/LogEntry.h"
+
+class QSqlQuery;
+
+namespace korvex {
+
+inline constexpr const char* kLogFileName = "KORVEX-log.db";
+inline constexpr const char* kQueueFileName = "KORVEX-queue.db";
+/// The newest schema this program writes; opening migrates older logs to it.
+inline constexpr int kLogSchemaVersion = 1;
+
+struct LogTarget {
+    enum class Type { SQLite, PostgreSQL };
+    Type type = Type::SQLite;
+    QString path;      ///< the SQLite file (SQLite)
+    QString url;       ///< postgresql://user:password@host:port/database?host=/socket/dir (PostgreSQL)
+    QString queuePath; ///< the local SQLite file where entries wait for the server (PostgreSQL)
+
+    /// "postgresql://..." or "postgres://..." names a server; any other text an SQLite file.
+    /// An empty text means the default file in defaultDir. The queue lives in defaultDir.
+    static LogTarget parse(const QString& text, const QString& defaultDir);
+    /// For messages: the file path, or the URL without its password.
+    QString display() const;
+    bool isServer() const { return type == Type::PostgreSQL; }
+};
+
+/// A named connection of the calling thread; closed and removed with the object.
+class LogConnection {
+  public:
+    LogConnection();
+    ~LogConnection();
+    LogConnection(const LogConnection&) = delete;
+    LogConnection& operator=(const LogConnection&) = delete;
+
+    /// Opens the server of a PostgreSQL target or the SQLite file (the queue file when
+    /// queue is true) and applies the migrations. False with a message in error.
+    bool open(const LogTarget& target, bool queue, QString* error);
+    void close();
+    bool isOpen() const;
+    QSqlDatabase db() const;
+    bool isServer() const { return server_; }
+
+  private:
+    QString name_;
+    bool server_ = false;
+};
+
+/// Inserts an entry in its own transaction; an entry whose id is already there is left as it
+/// is (forwarding the same entry twice stores it once). False with a message in error.
+/// With ownTransaction false the caller's transaction holds it (bulk loads).
+bool insertLogEntry(QSqlDatabase& db, const LogEntry& e, QString* error, bool ownTransaction = true);
+/// The columns of the runs table ("runs.id,runs.logged_at,..."), in the order readLogEntry reads.
+QString logColumnList();
+/// An entry from a query positioned on a row selected with logColumnList(), followed by
+/// records.image when withImage is true.
+LogEntry readLogEntry(const QSqlQuery& q, bool withImage = false);
+/// The entry with this id, or nothing.
+std::optional<LogEntry> findLogEntry(QSqlDatabase& db, const QString& id, QString* error);
+/// Removes an entry and its image in one transaction.
+bool removeLogEntry(QSqlDatabase& db, const QString& id, QString* error);
+/// A readable message from a failed query or connection.
+QString sqlErrorText(const QSqlError& e);
+
+} // namespace korvex
