@@ -14,15 +14,19 @@ namespace korvex {
 
 inline constexpr const char* kLogFileName = "KORVEX-log.db";
 inline constexpr const char* kQueueFileName = "KORVEX-queue.db";
+/// Beside the configuration: entries that could not be written to their log by the time the
+/// program closed, each with the log it belongs to; written there at the next start.
+inline constexpr const char* kUnwrittenFileName = "KORVEX-unwritten.db";
 /// The newest schema this program writes; opening migrates older logs to it.
 inline constexpr int kLogSchemaVersion = 1;
 
 struct LogTarget {
     enum class Type { SQLite, PostgreSQL };
     Type type = Type::SQLite;
-    QString path;      ///< the SQLite file (SQLite)
-    QString url;       ///< postgresql://user:password@host:port/database?host=/socket/dir (PostgreSQL)
-    QString queuePath; ///< the local SQLite file where entries wait for the server (PostgreSQL)
+    QString path;          ///< the SQLite file (SQLite)
+    QString url;           ///< postgresql://user:password@host:port/database?host=/socket/dir (PostgreSQL)
+    QString queuePath;     ///< the local SQLite file where entries wait for the server (PostgreSQL)
+    QString unwrittenPath; ///< where entries go that cannot be written when the program closes
 
     /// "postgresql://..." or "postgres://..." names a server; any other text an SQLite file.
     /// An empty text means the default file in defaultDir. The queue lives in defaultDir.
@@ -30,6 +34,9 @@ struct LogTarget {
     /// For messages: the file path, or the URL without its password.
     QString display() const;
     bool isServer() const { return type == Type::PostgreSQL; }
+    /// Names this log among the entries set aside in the unwritten file: the absolute file
+    /// path, or the URL without its password.
+    QString key() const;
 };
 
 /// A named connection of the calling thread; closed and removed with the object.
@@ -43,6 +50,8 @@ class LogConnection {
     /// Opens the server of a PostgreSQL target or the SQLite file (the queue file when
     /// queue is true) and applies the migrations. False with a message in error.
     bool open(const LogTarget& target, bool queue, QString* error);
+    /// Opens (creating it if need be) an SQLite file with the log's schema.
+    bool openFile(const QString& path, QString* error);
     void close();
     bool isOpen() const;
     QSqlDatabase db() const;
@@ -66,7 +75,8 @@ LogEntry readLogEntry(const QSqlQuery& q, bool withImage = false);
 std::optional<LogEntry> findLogEntry(QSqlDatabase& db, const QString& id, QString* error);
 /// Removes an entry and its image in one transaction.
 bool removeLogEntry(QSqlDatabase& db, const QString& id, QString* error);
-/// A readable message from a failed query or connection.
+/// A readable message from a failed query or connection. SQLite failures that an operator can
+/// act on (full disk, locked, damaged or read-only file) lead with what the trouble is.
 QString sqlErrorText(const QSqlError& e);
 
 } // namespace korvex
