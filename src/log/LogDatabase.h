@@ -18,7 +18,7 @@ inline constexpr const char* kQueueFileName = "KORVEX-queue.db";
 /// program closed, each with the log it belongs to; written there at the next start.
 inline constexpr const char* kUnwrittenFileName = "KORVEX-unwritten.db";
 /// The newest schema this program writes; opening migrates older logs to it.
-inline constexpr int kLogSchemaVersion = 1;
+inline constexpr int kLogSchemaVersion = 2;
 
 struct LogTarget {
     enum class Type { SQLite, PostgreSQL };
@@ -27,6 +27,10 @@ struct LogTarget {
     QString url;           ///< postgresql://user:password@host:port/database?host=/socket/dir (PostgreSQL)
     QString queuePath;     ///< the local SQLite file where entries wait for the server (PostgreSQL)
     QString unwrittenPath; ///< where entries go that cannot be written when the program closes
+    /// Not empty while the settings that name the log cannot be read: why. Such a target is
+    /// never opened; its entries wait and are set aside for whichever log the fixed settings
+    /// name at the next start.
+    QString unusable;
 
     /// "postgresql://..." or "postgres://..." names a server; any other text an SQLite file.
     /// An empty text means the default file in defaultDir. The queue lives in defaultDir.
@@ -35,7 +39,8 @@ struct LogTarget {
     QString display() const;
     bool isServer() const { return type == Type::PostgreSQL; }
     /// Names this log among the entries set aside in the unwritten file: the absolute file
-    /// path, or the URL without its password.
+    /// path, or the URL without its password; empty for an unusable target (any log takes
+    /// such entries).
     QString key() const;
 };
 
